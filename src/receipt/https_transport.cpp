@@ -70,6 +70,18 @@ std::string TrimLineEnd(std::string_view line) {
   return std::string(line);
 }
 
+// The address as it may be logged: credentials written into it
+// ("https://user:password@host/") are left out.
+std::string LoggableUrl(const std::string& url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return url;
+  const size_t hostStart = scheme + 3;
+  const size_t hostEnd = url.find_first_of("/?#", hostStart);
+  const size_t at = url.rfind('@', hostEnd == std::string::npos ? url.size() : hostEnd);
+  if (at == std::string::npos || at < hostStart) return url;
+  return url.substr(0, hostStart) + "***@" + url.substr(at + 1);
+}
+
 void PumpNonInputEvents() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -309,8 +321,8 @@ std::string SendXML(const std::string& url, const std::string& request, Tvk* tra
       foundation::KWLog(kExchangeLevel, "Request = [ " + MaskCardNumbers(request) + " ]",
                         foundation::kLevelInfo, kSendTag);
     }
-    foundation::KWLog(kExchangeLevel, "Transmitting to [ " + url + " ]", foundation::kLevelInfo,
-                      kSendTag);
+    foundation::KWLog(kExchangeLevel, "Transmitting to [ " + LoggableUrl(url) + " ]",
+                      foundation::kLevelInfo, kSendTag);
 
     response = tvk->Post(url, request);
     foundation::KWLog(
