@@ -70,18 +70,6 @@ std::string TrimLineEnd(std::string_view line) {
   return std::string(line);
 }
 
-// The address as it may be logged: credentials written into it
-// ("https://user:password@host/") are left out.
-std::string LoggableUrl(const std::string& url) {
-  const size_t scheme = url.find("://");
-  if (scheme == std::string::npos) return url;
-  const size_t hostStart = scheme + 3;
-  const size_t hostEnd = url.find_first_of("/?#", hostStart);
-  const size_t at = url.rfind('@', hostEnd == std::string::npos ? url.size() : hostEnd);
-  if (at == std::string::npos || at < hostStart) return url;
-  return url.substr(0, hostStart) + "***@" + url.substr(at + 1);
-}
-
 void PumpNonInputEvents() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -290,6 +278,16 @@ std::string Tvk::Post(const std::string& url, std::string_view body) {
   std::string response = std::move(c.body);
   c.body.clear();
   return response;
+}
+
+std::string LoggableUrl(const std::string& url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return url;
+  const size_t hostStart = scheme + 3;
+  const size_t hostEnd = url.find_first_of("/?#", hostStart);
+  const size_t at = url.rfind('@', hostEnd == std::string::npos ? url.size() : hostEnd);
+  if (at == std::string::npos || at < hostStart) return url;
+  return url.substr(0, hostStart) + "***@" + url.substr(at + 1);
 }
 
 std::string SendXML(const std::string& url, const std::string& request, Tvk* transport) {

@@ -104,4 +104,8 @@ class Tvk {
 // empty text. The request is logged with card numbers masked.
 std::string SendXML(const std::string& url, const std::string& request, Tvk* transport = nullptr);
 
+// The address as it may be written to a log: credentials written into it
+// ("https://user:password@host/") become "***".
+std::string LoggableUrl(const std::string& url);
+
 }  // namespace receipt
